@@ -11,43 +11,12 @@ namespace {
 constexpr std::array<std::string_view, 7> kPostgresKeys = {
     "host", "port", "dbname", "user", "password", "sslmode", "connect_timeout"};
 
-bool IsUri(std::string_view text) {
-  return StartsWithNoCase(text, "postgresql://") || StartsWithNoCase(text, "postgres://");
-}
-
-// "scheme://user:password@host..." with the password starred.
-std::string RedactUri(std::string_view uri) {
-  const size_t start = uri.find("://") + 3;
-  const size_t at = uri.find('@', start);
-  if (at == std::string_view::npos) return std::string(uri);
-  const size_t colon = uri.find(':', start);
-  if (colon == std::string_view::npos || colon > at) return std::string(uri);
-  return std::string(uri.substr(0, colon + 1)) + "***" + std::string(uri.substr(at));
-}
-
 }  // namespace
-
-std::string RedactConnectionText(std::string_view text) {
-  if (IsUri(text)) return RedactUri(text);
-  std::string out;
-  bool first = true;
-  for (const std::string& pair : Split(text, ';')) {
-    if (!first) out += ';';
-    first = false;
-    const size_t equals = pair.find('=');
-    if (equals != std::string::npos && EqualsNoCase(Trim(pair.substr(0, equals)), "password")) {
-      out += pair.substr(0, equals + 1) + "***";
-    } else {
-      out += pair;
-    }
-  }
-  return out;
-}
 
 Result<ConnectionSettings> ParseConnectionText(std::string_view text) {
   ConnectionSettings settings;
   settings.redacted = RedactConnectionText(text);
-  if (IsUri(text)) {
+  if (IsPostgresUri(text)) {
     settings.driver = Driver::kPostgres;
     settings.uri = std::string(text);
     return settings;
